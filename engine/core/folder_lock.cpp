@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,7 +20,15 @@ FolderLock::State FolderLock::Take(const NarrowString& folder)
     const NarrowString path = folder + "/" + kFileName;
     // Close-on-exec: a child that inherited the descriptor would keep the
     // lock after this process ends.
-    m_fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+    const int flags = O_CLOEXEC | O_NOCTTY;
+    m_fd = open(path.c_str(), O_RDWR | O_CREAT | flags, 0600);
+    // A file this user may not write (left by a start as another user, or
+    // made read-only) locks all the same: a lock needs no write access, only
+    // the holder's id then goes unwritten. One it may not even read is
+    // replaced by a new one where the folder allows it.
+    if (m_fd < 0 && errno == EACCES) m_fd = open(path.c_str(), O_RDONLY | flags);
+    if (m_fd < 0 && errno == EACCES && unlink(path.c_str()) == 0)
+        m_fd = open(path.c_str(), O_RDWR | O_CREAT | flags, 0600);
     if (m_fd < 0) return Fail(errno);
     if (flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
@@ -31,13 +40,22 @@ FolderLock::State FolderLock::Take(const NarrowString& folder)
     }
     // A failed write costs only the name in the other copies' line.
     WriteOwnId();
+    m_path = path;
     return m_state = State::kHeld;
+}
+
+bool FolderLock::StillHeld() const
+{
+    struct stat held, named;
+    return m_state == State::kHeld && fstat(m_fd, &held) == 0 && stat(m_path.c_str(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 void FolderLock::Release()
 {
     if (m_fd >= 0) close(m_fd);
     m_fd = -1;
+    m_path.clear();
     m_state = State::kFree;
     m_holder = 0;
     m_error = 0;

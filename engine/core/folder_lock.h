@@ -33,8 +33,9 @@ public:
     FolderLock& operator=(const FolderLock&) = delete;
 
     // Gives back what this object holds, then tries once, without waiting,
-    // to lock `folder`/.lock (created with mode 0600 when missing; the folder
-    // itself must exist). kHeld: the file now holds this process's id.
+    // to lock `folder`/.lock (created with mode 0600 when missing, replaced
+    // when this user may not even read it; the folder itself must exist).
+    // kHeld: the file now holds this process's id (unless it is read-only).
     // kInUse: Holder() names the other process. kUnavailable: Error() is
     // the errno value (ENOENT for a missing folder, ENOLCK or EOPNOTSUPP
     // where the file system has no locks). Never kFree.
@@ -43,6 +44,10 @@ public:
     void Release();
 
     State GetState() const { return m_state; }
+    // Whether this object holds the folder and the file it holds locked is
+    // still the folder's lock file: deleted or replaced, or the folder
+    // renamed, another holder may have locked the file now in its place.
+    bool StillHeld() const;
     // With kInUse: the process id the lock file names, 0 when it names none
     // (a holder that has not written it yet).
     int Holder() const { return m_holder; }
@@ -55,6 +60,7 @@ private:
     int ReadHolder() const;
 
     int m_fd = -1;
+    NarrowString m_path;  // the lock file's, while held
     State m_state = State::kFree;
     int m_holder = 0;
     int m_error = 0;

@@ -5,9 +5,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 
 #include "engine/core/application_title.h"
+#include "engine/core/report.h"
 #include "engine/core/safe_save.h"
 
 namespace Voke {
@@ -29,11 +33,53 @@ bool MakeFolders(const NarrowString& dir)
     return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The save folder as this process holds it (main thread only).
+// The save folder as this process holds it, for every thread that saves
+// (main, loader), under g_folderMutex.
+std::mutex g_folderMutex;
 FolderLock g_folderLock;
-// Set while another process holds the save folder; read by every thread
-// that saves (main, loader).
+NarrowString g_folder;
+// Set once another process holds the save folder; read without the mutex.
 std::atomic<bool> g_writesRefused{false};
+// Whether the last save's failure has been reported (and none has
+// succeeded since).
+std::atomic<bool> g_failureReported{false};
+
+// Refuses every write from now on (until the next claim), and says so.
+void RefuseWrites()
+{
+    g_writesRefused = true;
+    char process[32] = "";
+    if (g_folderLock.Holder() > 0) std::snprintf(process, sizeof(process), " (process %d)", g_folderLock.Holder());
+    ReportError("save: settings and scores will not be kept: the folder \"%s\" is in use by another copy of the "
+                "game%s",
+                g_folder.c_str(), process);
+}
+
+// Whether this process may write into the save folder now. The lock binds
+// only while the file it holds is the folder's lock file: deleted, or the
+// folder renamed or replaced, another copy may have locked a new one since.
+// Then it is taken again; where another copy has it, nothing is written.
+bool MayWrite()
+{
+    std::lock_guard<std::mutex> lock(g_folderMutex);
+    if (g_writesRefused) return false;
+    if (g_folderLock.GetState() != FolderLock::State::kHeld || g_folderLock.StillHeld()) return true;
+    if (g_folderLock.Take(g_folder) != FolderLock::State::kInUse) return true;
+    RefuseWrites();
+    return false;
+}
+
+// One line for a save that failed, then none until a save has succeeded.
+void ReportSave(const NarrowString& path, bool saved)
+{
+    const int error = errno;
+    if (saved) {
+        g_failureReported = false;
+    } else if (!g_failureReported.exchange(true)) {
+        ReportError("save: \"%s\" was not saved (%s); the file is left as it was", path.c_str(),
+                    error ? std::strerror(error) : "a write fell short");
+    }
+}
 
 }  // namespace
 
@@ -83,16 +129,17 @@ int MaemoGameSaveFile::CheckWritable(const char* name, NarrowString& folder)
 
 FolderLock::State MaemoGameSaveFile::ClaimFolder(const char* name, int& holder)
 {
+    std::lock_guard<std::mutex> lock(g_folderMutex);
     holder = 0;
     g_writesRefused = false;
     g_folderLock.Release();
-    NarrowString folder = BuildPath(name);
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    if (folder.empty() || !MakeFolders(folder)) return FolderLock::State::kUnavailable;
-    const FolderLock::State state = g_folderLock.Take(folder);
+    g_folder = BuildPath(name);
+    while (g_folder.size() > 1 && g_folder.back() == '/') g_folder.pop_back();
+    if (g_folder.empty() || !MakeFolders(g_folder)) return FolderLock::State::kUnavailable;
+    const FolderLock::State state = g_folderLock.Take(g_folder);
     if (state == FolderLock::State::kInUse) {
         holder = g_folderLock.Holder();
-        g_writesRefused = true;
+        RefuseWrites();
     }
     return state;
 }
@@ -107,13 +154,17 @@ bool MaemoGameSaveFile::OpenRead(const char* name)
 bool MaemoGameSaveFile::OpenWrite(const char* name)
 {
     Close();
-    if (g_writesRefused) return false;
     const NarrowString full = BuildPath(name);
     const size_t slash = full.rfind('/');
     if (full.empty() || slash == NarrowString::npos || slash == full.size() - 1) return false;
-    if (slash > 0 && !MakeFolders(full.substr(0, slash))) return false;
+    // A copy that keeps nothing makes nothing. The save's folders are made
+    // before the lock is looked at: a save folder moved away is made anew.
+    if (g_writesRefused || (slash > 0 && !MakeFolders(full.substr(0, slash))) || !MayWrite()) return false;
     m_file = SafeSave::Begin(full);
-    if (!m_file) return false;
+    if (!m_file) {
+        ReportSave(full, false);
+        return false;
+    }
     m_target = full;
     m_writeFailed = false;
     return true;
@@ -134,7 +185,9 @@ bool MaemoGameSaveFile::Close()
     m_file = nullptr;
     const NarrowString target = std::move(m_target);
     m_target.clear();
-    return SafeSave::Finish(file, target, !m_writeFailed);
+    const bool saved = SafeSave::Finish(file, target, !m_writeFailed);
+    ReportSave(target, saved);
+    return saved;
 }
 
 }  // namespace Voke

@@ -37,12 +37,15 @@ public:
 
     // Takes the folder BuildPath(name) for this process: creates its missing
     // folders (mode 0700) and locks it (FolderLock), held until the process
-    // ends or the next call, which gives it back and tries again. kInUse:
-    // another process holds it; `holder` is its id (0 when unknown) and
-    // until a later call succeeds every OpenWrite of any name fails, as for
-    // a folder that cannot be written (reading is unchanged). kUnavailable:
-    // no folder, one that cannot be made, or a file system without locks;
-    // saves go on as without the lock. Main thread, before the saves start.
+    // ends or the next call, which gives it back and tries again. Before each
+    // save the lock is checked to be still the folder's (its file deleted or
+    // replaced, or the folder renamed) and taken again where it is not.
+    // kInUse, now or at such a check: another process holds it; `holder` is
+    // its id (0 when unknown), one line on standard output says that nothing
+    // will be kept, and until a later call succeeds every OpenWrite of any
+    // name fails (reading is unchanged). kUnavailable: no folder, one that
+    // cannot be made, or a file system without locks; saves go on as without
+    // the lock. Before the saves start.
     static FolderLock::State ClaimFolder(const char* name, int& holder);
 
     // Opens BuildPath(name) for reading; creates nothing. False when missing.
@@ -55,6 +58,9 @@ public:
     bool OpenWrite(const char* name) override;
     // After writing: true only when the new contents replaced the target;
     // otherwise the previous file stays as it was. After reading: true.
+    // A save that fails here or at OpenWrite's temporary file is reported in
+    // one line naming the file and the reason; later failures are not, until
+    // a save has succeeded.
     bool Close() override;
     // Counts a short write so that Close keeps the previous file.
     int Write(const void* buffer, int bytes) override;

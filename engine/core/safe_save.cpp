@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace Voke {
@@ -22,7 +23,12 @@ bool Finish(FILE* file, const NarrowString& target, bool writesOk)
     // (for example a full disk on a network file system).
     ok = (fclose(file) == 0) && ok;
     ok = ok && rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) unlink(temp.c_str());
+    if (!ok) {
+        // errno stays that of the step that failed, for the caller's report.
+        const int error = errno;
+        unlink(temp.c_str());
+        errno = error;
+    }
     return ok;
 }
 

@@ -27,7 +27,7 @@ FILE* Begin(const NarrowString& target);
 // (every write delivered all its bytes) flushes, syncs, closes and renames
 // the temporary file over `target`; returns true only when all of it worked.
 // Otherwise, or when any step fails, removes the temporary file, leaves the
-// target untouched and returns false.
+// target untouched and returns false, with errno set by the step that failed.
 bool Finish(FILE* file, const NarrowString& target, bool writesOk);
 
 // The whole save in one call: `size` bytes of `data` become the contents of

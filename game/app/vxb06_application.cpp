@@ -105,16 +105,12 @@ void vxb06Application::TakeSaveFolder()
                           folder.c_str(), std::strerror(error));
         return;
     }
-    // A second copy's saves would write its own tables over the first's.
-    // Where the folder cannot be locked at all, the game saves as it always
-    // has: refusing would keep nothing on such a file system.
+    // A second copy's saves would write its own tables over the first's: it
+    // says so and keeps nothing. Where the folder cannot be locked at all,
+    // the game saves as it always has: refusing would keep nothing on such a
+    // file system.
     int holder = 0;
-    if (Voke::MaemoGameSaveFile::ClaimFolder(kSaveFolder, holder) != Voke::FolderLock::State::kInUse) return;
-    char process[32] = "";
-    if (holder > 0) std::snprintf(process, sizeof(process), " (process %d)", holder);
-    Voke::ReportError("save: settings and scores will not be kept: the folder \"%s\" is in use by another copy of "
-                      "the game%s",
-                      folder.c_str(), process);
+    Voke::MaemoGameSaveFile::ClaimFolder(kSaveFolder, holder);
 }
 
 Voke::SmartPtr<Voke::Surface> vxb06Application::CreateBackBuffer()

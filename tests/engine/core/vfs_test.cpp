@@ -1,7 +1,9 @@
 // The mount table, save files and safe saving.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -43,6 +46,35 @@ protected:
     std::string Config(const std::string& rest) const { return m_dir / ("Vexbolt!/" + rest); }
 
     VokeTest::TempDir m_dir;
+};
+
+// The line of a copy that finds the save folder held by this process.
+std::string InUseLine(const std::string& folder)
+{
+    return "save: settings and scores will not be kept: the folder \"" + folder +
+           "\" is in use by another copy of the game (process " + std::to_string(getpid()) + ")\n";
+}
+
+// This thread held to file permissions as a user is: without root's
+// CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH (per thread), for its life.
+class WithoutPermissionOverride {
+public:
+    WithoutPermissionOverride()
+    {
+        if (syscall(SYS_capget, &m_header, m_saved) != 0) return;
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_lowered = syscall(SYS_capset, &m_header, lowered) == 0;
+    }
+    ~WithoutPermissionOverride()
+    {
+        if (m_lowered) syscall(SYS_capset, &m_header, m_saved);
+    }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_lowered = false;
 };
 
 // A mount that records the names it was asked for and opens nothing.
@@ -260,6 +292,7 @@ TEST_F(SaveFolder, AFolderHeldElsewhereRefusesEveryWriteAndStillReads)
     FolderLock other;
     ASSERT_EQ(other.Take(Config("save")), FolderLock::State::kHeld);
     int holder = 0;
+    testing::internal::CaptureStdout();
     EXPECT_EQ(MaemoGameSaveFile::ClaimFolder("save/", holder), FolderLock::State::kInUse);
     EXPECT_EQ(holder, getpid());
 
@@ -274,6 +307,7 @@ TEST_F(SaveFolder, AFolderHeldElsewhereRefusesEveryWriteAndStillReads)
         names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{".lock", "endless.xml"}));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), InUseLine(Config("save")));
 
     // Given back: the next claim has it, and saves land again.
     other.Release();
@@ -281,6 +315,77 @@ TEST_F(SaveFolder, AFolderHeldElsewhereRefusesEveryWriteAndStillReads)
     EXPECT_EQ(other.Take(Config("save")), FolderLock::State::kInUse);
     EXPECT_TRUE(Vfs::WriteFile("save/endless.xml", "<other/>", 8));
     EXPECT_EQ(ReadAll(Config("save/endless.xml")), "<other/>");
+}
+
+// The save folder's lock follows its file: deleted, or the folder renamed,
+// and another copy locks the new one, this copy keeps nothing from then on
+// and says so; a lock file this user may not write, or not even read (left
+// by a start as root), locks all the same. At most one copy writes.
+TEST_F(SaveFolder, TheLockHoldsWhenItsFileOrFolderChanges)
+{
+    Vfs::MountDirectory("save/", "save/", VfsMount::FallThrough | VfsMount::SaveFiles);
+    const std::string lock = Config("save/.lock");
+    int holder = 0;
+    FolderLock other;
+
+    // Deleted with nobody else about: the next save locks a new one.
+    ASSERT_EQ(MaemoGameSaveFile::ClaimFolder("save/", holder), FolderLock::State::kHeld);
+    ASSERT_EQ(unlink(lock.c_str()), 0);
+    EXPECT_TRUE(Vfs::WriteFile("save/endless.xml", "<mine/>", 7));
+    EXPECT_EQ(other.Take(Config("save")), FolderLock::State::kInUse) << "no lock after the save";
+
+    // Deleted, and another copy locks the new file.
+    ASSERT_EQ(unlink(lock.c_str()), 0);
+    ASSERT_EQ(other.Take(Config("save")), FolderLock::State::kHeld);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(Vfs::WriteFile("save/endless.xml", "<lost/>", 7));
+    EXPECT_FALSE(Vfs::WriteFile("save/endless.xml", "<lost/>", 7));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), InUseLine(Config("save")));
+    EXPECT_EQ(ReadAll(Config("save/endless.xml")), "<mine/>");
+
+    // The folder renamed, and another copy in a new one of its name.
+    other.Release();
+    ASSERT_EQ(MaemoGameSaveFile::ClaimFolder("save/", holder), FolderLock::State::kHeld);
+    ASSERT_EQ(rename(Config("save").c_str(), Config("save.old").c_str()), 0);
+    ASSERT_EQ(mkdir(Config("save").c_str(), 0700), 0);
+    ASSERT_EQ(other.Take(Config("save")), FolderLock::State::kHeld);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(Vfs::WriteFile("save/endless.xml", "<lost/>", 7));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), InUseLine(Config("save")));
+    EXPECT_FALSE(Exists(Config("save/endless.xml")));
+
+    // A lock file this user may only read, then one it may not read: root
+    // is held to the file's permissions meanwhile.
+    other.Release();
+    {
+        const WithoutPermissionOverride asAUser;
+        ASSERT_EQ(chmod(lock.c_str(), 0400), 0);
+        EXPECT_EQ(MaemoGameSaveFile::ClaimFolder("save/", holder), FolderLock::State::kHeld);
+        EXPECT_EQ(other.Take(Config("save")), FolderLock::State::kInUse);
+        ASSERT_EQ(chmod(lock.c_str(), 0), 0);
+        EXPECT_EQ(MaemoGameSaveFile::ClaimFolder("save/", holder), FolderLock::State::kHeld);
+        EXPECT_EQ(other.Take(Config("save")), FolderLock::State::kInUse);
+        EXPECT_EQ(other.Holder(), getpid());
+    }
+    EXPECT_TRUE(Vfs::WriteFile("save/endless.xml", "<mine/>", 7));
+}
+
+// A save that fails is said once, naming the file and the reason, and again
+// only after a save has succeeded.
+TEST_F(SaveFolder, AFailedSaveIsSaidOnce)
+{
+    Vfs::MountDirectory("save/", "save/", VfsMount::FallThrough | VfsMount::SaveFiles);
+    const std::string target = Config("save/endless.xml");
+    const std::string line = "save: \"" + target + "\" was not saved (Is a directory); the file is left as it was\n";
+    // A folder in the file's place: the new contents cannot take its name.
+    std::filesystem::create_directories(target);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(Vfs::WriteFile("save/endless.xml", "x", 1));
+    EXPECT_FALSE(Vfs::WriteFile("save/endless.xml", "x", 1));
+    EXPECT_TRUE(Vfs::WriteFile("save/config.xml", "x", 1));
+    EXPECT_FALSE(Vfs::WriteFile("save/endless.xml", "x", 1));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), line + line);
+    EXPECT_TRUE(std::filesystem::is_directory(target));
 }
 
 TEST_F(SaveFolder, SaveMountWritesIntoTheConfigurationFolder)
