@@ -144,7 +144,6 @@ KeyboardFocus::Step KeyboardFocus::Take(int type, int detail, bool focusFlag)
         // Into a window of its own (NotifyInferior) the keys still reach it.
         if (detail == NotifyInferior) break;
         m_underPointer = false;
-        leaving = true;
         break;
     default:
         break;

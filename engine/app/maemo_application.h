@@ -31,8 +31,11 @@ class MaemoSession;
 class KeyboardFocus {
 public:
     struct Step {
-        // The event leaves the window without the keyboard: the releases of
-        // the keys held may go to another window.
+        // The focus leaves the window (FocusOut, unmapping) without the
+        // keyboard: the releases of the keys held may go to another window.
+        // Not so for the pointer leaving where the focus follows it: a key
+        // held while it is away and back stays one press, and one released
+        // meanwhile is forgotten at the KeymapNotify of its return.
         bool forgetKeys = false;
         bool hasKeyboard = false;
     };

@@ -159,7 +159,7 @@ TEST(KeyboardFocusTest, FollowsItsFocusAndThePointerWhereTheFocusFollowsIt)
         bool hasKeyboard;
     } const events[] = {
         {"mapped under the pointer, focus PointerRoot", EnterNotify, NotifyAncestor, true, false, true},
-        {"over another window", LeaveNotify, NotifyNonlinear, true, true, false},
+        {"over another window", LeaveNotify, NotifyNonlinear, true, false, false},
         {"back", EnterNotify, NotifyNonlinear, true, false, true},
         {"into a window of its own", LeaveNotify, NotifyInferior, true, false, true},
         {"out of it", EnterNotify, NotifyInferior, true, false, true},
@@ -176,7 +176,7 @@ TEST(KeyboardFocusTest, FollowsItsFocusAndThePointerWhereTheFocusFollowsIt)
         // PointerRoot before it unmaps the window.
         {"minimised: focus out", FocusOut, NotifyNonlinear, false, true, false},
         {"  the focus follows the pointer", FocusIn, NotifyPointer, false, false, true},
-        {"  the pointer leaves", LeaveNotify, NotifyAncestor, true, true, false},
+        {"  the pointer leaves", LeaveNotify, NotifyAncestor, true, false, false},
         {"  unmapped", UnmapNotify, 0, false, true, false},
         {"restored and focused", FocusIn, NotifyNonlinear, false, false, true},
         {"unmapped with the focus", UnmapNotify, 0, false, true, false},

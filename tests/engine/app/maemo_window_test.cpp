@@ -450,6 +450,47 @@ TEST_F(MaemoWindowKeyTest, AKeyReleasedOverAnotherWindowIsPressedAfresh)
     EXPECT_EQ(KeyLines(app->log), (std::vector<std::string>{KeyDown(KEY_Q), KeyDown(KEY_Q), KeyUp(KEY_Q)}));
 }
 
+// The keyboard follows the pointer, which takes it to another window and
+// back while q is held and the server repeats it in both: one press.
+TEST_F(MaemoWindowKeyTest, AKeyHeldWhileThePointerIsAwayAndBackIsOnePress)
+{
+    XAutoRepeatOn(x.display);
+    app->GoFullScreen();
+    const Window other = FollowThePointerBesideAnotherWindow();
+    // This connection hears the presses in both windows, repeats included.
+    XSelectInput(x.display, other, KeyPressMask);
+    XSelectInput(x.display, window, KeyPressMask);
+    const unsigned q = XKeysymToKeycode(x.display, XK_q);
+    int phase = 0;
+    int pressesThere = 0, pressesHere = 0;
+    app->step = [&](RecordingMaemoApp& a) {
+        while (XPending(x.display)) {
+            XEvent event;
+            XNextEvent(x.display, &event);
+            if (event.type != KeyPress || event.xkey.keycode != q) continue;
+            ++(event.xkey.window == other ? pressesThere : pressesHere);
+        }
+        if (phase == 0) {
+            x.Key(XK_q, true);
+            ++phase;
+        } else if (phase == 1 && a.Logged(KeyDown(KEY_Q))) {
+            x.MoveTo(kOtherX, kOtherY);
+            ++phase;
+        } else if (phase == 2 && pressesThere > 0) {
+            x.MoveTo(400, 240);
+            pressesHere = 0;
+            ++phase;
+        } else if (phase == 3 && pressesHere > 1) {
+            x.Key(XK_q, false);
+            ++phase;
+        }
+        return phase == 4 && a.Logged(KeyUp(KEY_Q));
+    };
+    EXPECT_EQ(app->Run(), 0);
+    EXPECT_FALSE(app->timedOut) << "stopped at phase " << phase;
+    EXPECT_EQ(KeyLines(app->log), (std::vector<std::string>{KeyDown(KEY_Q), KeyUp(KEY_Q)}));
+}
+
 // A client without the keyboard extension (XKB_DISABLE keeps Xlib from it)
 // cannot have the server tell repeats: the application switches the server's
 // auto-repeat off while its window has the keyboard.
