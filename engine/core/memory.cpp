@@ -7,6 +7,12 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizer runtime's count of its allocations (g++ ships no header that
+// declares it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace Voke {
 
 namespace {
@@ -180,7 +186,13 @@ void MemPool::Free(void* p) { FrontFree(p); }
 
 namespace Memory {
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizer's allocator serves every allocation and keeps no malloc
+// statistics; it counts its own.
+std::size_t GetUsed() { return __sanitizer_get_current_allocated_bytes(); }
+#else
 std::size_t GetUsed() { return mallinfo2().uordblks; }
+#endif
 
 std::size_t GetVideoUsed() { return 0; }
 

@@ -86,7 +86,8 @@ private:
 
 namespace Memory {
 
-// Bytes currently allocated from the general allocator (mallinfo2's uordblks).
+// Bytes currently allocated from the general allocator (mallinfo2's uordblks;
+// the sanitizer's own count in a sanitized build).
 std::size_t GetUsed();
 // Video memory in use; not tracked, always 0.
 std::size_t GetVideoUsed();

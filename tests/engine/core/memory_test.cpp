@@ -144,9 +144,6 @@ TEST(AllocationFrontTest, WithoutPoolsBehavesLikeTheGeneralAllocator)
 
 TEST(AllocationFrontTest, UsedMemoryFollowsAllocations)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizer's allocator keeps no malloc statistics";
-#endif
     std::size_t before = Memory::GetUsed();
     std::vector<char*> blocks;
     for (int i = 0; i < 16; ++i) blocks.push_back(new char[4096]);
