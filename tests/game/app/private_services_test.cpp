@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -164,6 +167,74 @@ TEST(ServicesScriptTest, TheServicesEndWithTheScriptKilledWithSigkillAlsoWithout
     EXPECT_TRUE(PollUntil([&] { return !Exists(folder); }, 30.0)) << folder;
     EXPECT_FALSE(Exists(xSocket)) << "the X server ended on SIGTERM, removing its socket";
     EXPECT_EQ(ReadAll(dir / "log"), "");
+}
+
+// The processes, other than zombies, whose command line or working folder
+// names `folder`.
+std::vector<std::string> ProcessesIn(const std::string& folder)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string command = ReadAll(entry.path() / "cmdline");
+        std::replace(command.begin(), command.end(), '\0', ' ');
+        std::error_code error;
+        const std::string cwd = std::filesystem::read_symlink(entry.path() / "cwd", error).string();
+        if (command.find(folder) != std::string::npos || cwd.rfind(folder, 0) == 0)
+            found.push_back(name + ": " + command);
+    }
+    return found;
+}
+
+// scripts/run in a checkout of its own: a project whose build runs
+// build-step (held while build-step.holds exists, as by a long compile) and a
+// game that notes its start and, at SIGTERM, its save; on the test's X server
+// and with no session bus, so that the script starts one. SIGTERM ends the
+// game at once, not once it has ended by itself; after SIGKILL, in the build
+// or in the game, nothing the script started runs on. The deadlines only
+// guard against hangs: what is left otherwise runs for ten minutes.
+TEST(RunScriptTest, EverythingItStartedEndsWithItHoweverItEnds)
+{
+    VokeTest::TempDir dir;
+    const std::string root = dir / "root";
+    std::filesystem::create_directories(root + "/scripts");
+    std::filesystem::create_directories(root + "/build");
+    for (const char* script : {"run", "setup", "services"})
+        std::filesystem::copy_file(kScripts + "/" + script, root + "/scripts/" + script);
+    VokeTest::WriteBytes(root + "/scripts/packages", "");
+    VokeTest::WriteBytes(root + "/CMakeLists.txt",
+                         "cmake_minimum_required(VERSION 3.25)\nproject(fake NONE)\n"
+                         "add_custom_target(vexbolt ALL COMMAND \"${CMAKE_SOURCE_DIR}/build-step\")\n");
+    VokeTest::WriteBytes(root + "/build-step",
+                         "#!/bin/bash\n: >\"$0.started\"; [[ ! -e \"$0.holds\" ]] || exec sleep 600\n");
+    VokeTest::WriteBytes(root + "/build/vexbolt",
+                         "#!/bin/bash\n: >\"$0.started\"; trap ': >\"$0.saved\"; exit 0' TERM; "
+                         "while :; do sleep 0.05; done\n");
+    chmod((root + "/build-step").c_str(), 0755);
+    chmod((root + "/build/vexbolt").c_str(), 0755);
+    const std::string game = root + "/build/vexbolt";
+
+    const struct {
+        std::string stage;
+        int signal;
+    } cases[] = {{root + "/build-step", SIGKILL}, {game, SIGTERM}, {game, SIGKILL}};
+    VokeTest::WriteBytes(root + "/build-step.holds", "");
+    for (const auto& c : cases) {
+        const std::string what = c.stage + " " + strsignal(c.signal);
+        for (const char* file : {".started", ".saved"}) unlink((c.stage + file).c_str());
+        ChildProcess script({root + "/scripts/run"},
+                            Environment({"DBUS_SESSION_BUS_ADDRESS=", "TMPDIR="}, {"TMPDIR=" + dir.Path()}),
+                            dir / "log");
+        ASSERT_TRUE(PollUntil([&] { return Exists(c.stage + ".started") || !script.Running(); }, 120.0));
+        ASSERT_TRUE(script.Running()) << ReadAll(dir / "log");
+        script.Kill(c.signal);
+        EXPECT_EQ(script.Wait(60.0), c.signal == SIGTERM ? 130 : 128 + SIGKILL) << what;
+        EXPECT_TRUE(PollUntil([&] { return ProcessesIn(dir.Path()).empty(); }, 60.0))
+            << what << ": " << ::testing::PrintToString(ProcessesIn(dir.Path()));
+        EXPECT_TRUE(c.stage != game || Exists(game + ".saved")) << what;
+        unlink((root + "/build-step.holds").c_str());
+    }
 }
 
 // The output of `function` from scripts/leftovers with `args`.
