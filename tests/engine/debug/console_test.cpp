@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/app_globals.h"
@@ -69,6 +70,18 @@ protected:
     {
         float frame = 1.0f / 60.0f;
         for (int i = 0; i < count; ++i) overlay->Update(frame);
+    }
+    // Runs frames, a millisecond apart, while `condition` holds. A client's
+    // thread sees its connection close in its own time, which no number of
+    // frames bounds; the deadline only guards against a hang.
+    template <typename Condition>
+    void RunFramesWhile(Condition condition)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (condition() && std::chrono::steady_clock::now() < deadline) {
+            RunFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
 
     TestHost host;
@@ -299,7 +312,7 @@ TEST_F(ConsoleTest, ClientThatLeavesMidReplyIsDroppedWithoutASignal)
         for (int i = 0; i < 40; ++i) lots += "help\r\n";
         EXPECT_TRUE(user->Send(lots));
     }
-    for (int i = 0; i < 2000 && overlay->GetClientCount() > 0; ++i) RunFrames(1);
+    RunFramesWhile([&] { return overlay->GetClientCount() > 0; });
     EXPECT_EQ(overlay->GetClientCount(), 0u);
 
     auto next = Connect();
@@ -324,8 +337,7 @@ TEST_F(ConsoleTest, ClientThatNeverReadsIsDisconnectedWhileOthersAreServed)
     std::string requests;
     for (int i = 0; i < 1000; ++i) requests += "flood\r\n";
     ASSERT_TRUE(hog->Send(requests));
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (overlay->GetClientCount() == 2 && std::chrono::steady_clock::now() < deadline) RunFrames(1);
+    RunFramesWhile([&] { return overlay->GetClientCount() == 2; });
     EXPECT_EQ(overlay->GetClientCount(), 1u);
     EXPECT_TRUE(hog->WaitForEnd(overlay));
     EXPECT_EQ(Ask(*reader, "logging", 1), Lines{"VOKE_MSG logging not available on remote connections"});
@@ -342,7 +354,7 @@ TEST_F(ConsoleTest, ConnectionsBeyondTheLimitAreToldSoAndClosed)
 
     // A place that comes free is taken by the next connection.
     users.front()->Close();
-    for (int i = 0; i < 2000 && overlay->GetClientCount() == DebugOverlay::kMaxClients; ++i) RunFrames(1);
+    RunFramesWhile([&] { return overlay->GetClientCount() == DebugOverlay::kMaxClients; });
     auto next = Connect();
     EXPECT_EQ(Ask(*next, "4", 1), Lines{"VOKE_MSG logging not available on remote connections"});
 }
@@ -353,7 +365,7 @@ TEST_F(ConsoleTest, ClientsOneAfterAnother)
         auto user = Connect();
         EXPECT_EQ(Ask(*user, "help", 15).size(), 15u) << round;
         user->Close();
-        for (int i = 0; i < 2000 && overlay->GetClientCount() > 0; ++i) RunFrames(1);
+        RunFramesWhile([&] { return overlay->GetClientCount() > 0; });
         EXPECT_EQ(overlay->GetClientCount(), 0u) << round;
     }
 }
