@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/core/app_globals.h"
@@ -19,6 +19,7 @@
 #include "engine/graphics/pixel_data.h"
 #include "engine/graphics/surface.h"
 #include "tests/engine/debug/console_test_support.h"
+#include "tests/support/poll.h"
 
 namespace Voke {
 namespace Test {
@@ -71,17 +72,17 @@ protected:
         float frame = 1.0f / 60.0f;
         for (int i = 0; i < count; ++i) overlay->Update(frame);
     }
-    // Runs frames, a millisecond apart, while `condition` holds. A client's
-    // thread sees its connection close in its own time, which no number of
-    // frames bounds; the deadline only guards against a hang.
-    template <typename Condition>
-    void RunFramesWhile(Condition condition)
+    // Runs frames, a millisecond apart, until `done` holds. A client's thread
+    // sees its connection close in its own time, which no number of frames
+    // bounds; the time limit only guards against a hang.
+    void RunFramesUntil(const std::function<bool()>& done)
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (condition() && std::chrono::steady_clock::now() < deadline) {
-            RunFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        VokeTest::PollUntil(
+            [&] {
+                RunFrames(1);
+                return done();
+            },
+            60.0, std::chrono::milliseconds(1));
     }
 
     TestHost host;
@@ -312,7 +313,7 @@ TEST_F(ConsoleTest, ClientThatLeavesMidReplyIsDroppedWithoutASignal)
         for (int i = 0; i < 40; ++i) lots += "help\r\n";
         EXPECT_TRUE(user->Send(lots));
     }
-    RunFramesWhile([&] { return overlay->GetClientCount() > 0; });
+    RunFramesUntil([&] { return overlay->GetClientCount() == 0; });
     EXPECT_EQ(overlay->GetClientCount(), 0u);
 
     auto next = Connect();
@@ -337,7 +338,7 @@ TEST_F(ConsoleTest, ClientThatNeverReadsIsDisconnectedWhileOthersAreServed)
     std::string requests;
     for (int i = 0; i < 1000; ++i) requests += "flood\r\n";
     ASSERT_TRUE(hog->Send(requests));
-    RunFramesWhile([&] { return overlay->GetClientCount() == 2; });
+    RunFramesUntil([&] { return overlay->GetClientCount() != 2; });
     EXPECT_EQ(overlay->GetClientCount(), 1u);
     EXPECT_TRUE(hog->WaitForEnd(overlay));
     EXPECT_EQ(Ask(*reader, "logging", 1), Lines{"VOKE_MSG logging not available on remote connections"});
@@ -354,7 +355,7 @@ TEST_F(ConsoleTest, ConnectionsBeyondTheLimitAreToldSoAndClosed)
 
     // A place that comes free is taken by the next connection.
     users.front()->Close();
-    RunFramesWhile([&] { return overlay->GetClientCount() == DebugOverlay::kMaxClients; });
+    RunFramesUntil([&] { return overlay->GetClientCount() < DebugOverlay::kMaxClients; });
     auto next = Connect();
     EXPECT_EQ(Ask(*next, "4", 1), Lines{"VOKE_MSG logging not available on remote connections"});
 }
@@ -365,7 +366,7 @@ TEST_F(ConsoleTest, ClientsOneAfterAnother)
         auto user = Connect();
         EXPECT_EQ(Ask(*user, "help", 15).size(), 15u) << round;
         user->Close();
-        RunFramesWhile([&] { return overlay->GetClientCount() > 0; });
+        RunFramesUntil([&] { return overlay->GetClientCount() == 0; });
         EXPECT_EQ(overlay->GetClientCount(), 0u) << round;
     }
 }
