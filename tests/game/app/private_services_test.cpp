@@ -68,6 +68,16 @@ std::string SocketPath(const std::vector<std::string>& env, const std::string& n
     return "";
 }
 
+// The file at `path` told apart from any other made there later: its inode
+// and change time; empty when there is none.
+std::string Identity(const std::string& path)
+{
+    struct stat file;
+    if (stat(path.c_str(), &file) != 0) return "";
+    return std::to_string(file.st_ino) + " " + std::to_string(file.st_ctim.tv_sec) + "." +
+           std::to_string(file.st_ctim.tv_nsec);
+}
+
 TEST(PrivateServicesTest, EndedTheyLeaveNothingBehindAlsoFromADeepFolder)
 {
     // The folder's length: a short folder's under /tmp (whatever TMPDIR
@@ -80,7 +90,7 @@ TEST(PrivateServicesTest, EndedTheyLeaveNothingBehindAlsoFromADeepFolder)
         SCOPED_TRACE(folder);
         const bool deep = length > 0;
         std::filesystem::create_directories(folder);
-        std::string bus, pulse, xSocket;
+        std::string bus, pulse, xSocket, xIdentity;
         {
             VokeTest::PrivateServices services(folder);
             ASSERT_TRUE(services.Up());
@@ -89,7 +99,8 @@ TEST(PrivateServicesTest, EndedTheyLeaveNothingBehindAlsoFromADeepFolder)
             bus = SocketPath(env, "DBUS_SESSION_BUS_ADDRESS=", "unix:path=");
             pulse = SocketPath(env, "PULSE_SERVER=", "unix:");
             xSocket = "/tmp/.X11-unix/X" + services.Display().substr(1);
-            EXPECT_TRUE(Exists(xSocket)) << xSocket;
+            xIdentity = Identity(xSocket);
+            EXPECT_NE(xIdentity, "") << xSocket;
             for (const std::string& socket : {bus, pulse}) {
                 EXPECT_TRUE(Exists(socket)) << socket;
                 EXPECT_LE(socket.size(), VokeTest::kSocketPathBytes) << socket;
@@ -111,7 +122,9 @@ TEST(PrivateServicesTest, EndedTheyLeaveNothingBehindAlsoFromADeepFolder)
             services.StopSessionBus();
             EXPECT_FALSE(Exists(bus)) << "a bus ended on SIGTERM removes its socket";
         }
-        EXPECT_FALSE(Exists(xSocket)) << "an X server ended on SIGTERM removes its socket";
+        // Once the server has ended, its display's number is free: an X
+        // server of a test beside this one may have made a socket of that name.
+        EXPECT_NE(Identity(xSocket), xIdentity) << "an X server ended on SIGTERM removes its socket";
         EXPECT_FALSE(Exists(pulse)) << "a sound server ended on SIGTERM removes its socket";
         if (deep) {
             EXPECT_FALSE(Exists(std::filesystem::path(bus).parent_path())) << bus;
@@ -157,6 +170,7 @@ TEST(ServicesScriptTest, TheServicesEndWithTheScriptKilledWithSigkillAlsoWithout
     ASSERT_EQ(pids.size(), 4u) << ReadAll(dir / "state");  // the watcher and the three services
     const std::string xSocket = "/tmp/.X11-unix/X" + display;
     EXPECT_EQ(ReadAll(dir / "x-sockets").rfind(xSocket + " ", 0), 0u) << "the X server records its socket";
+    const std::string xIdentity = Identity(xSocket);
 
     shell.Kill(SIGKILL);
     EXPECT_TRUE(PollUntil([&] { return std::all_of(pids.begin(), pids.end(), Ended); }, 30.0))
@@ -165,7 +179,7 @@ TEST(ServicesScriptTest, TheServicesEndWithTheScriptKilledWithSigkillAlsoWithout
     for (const pid_t pid : pids)
         if (!Ended(pid)) kill(pid, SIGTERM);
     EXPECT_TRUE(PollUntil([&] { return !Exists(folder); }, 30.0)) << folder;
-    EXPECT_FALSE(Exists(xSocket)) << "the X server ended on SIGTERM, removing its socket";
+    EXPECT_NE(Identity(xSocket), xIdentity) << "the X server ended on SIGTERM, removing its socket";
     EXPECT_EQ(ReadAll(dir / "log"), "");
 }
 
@@ -292,8 +306,8 @@ TEST(LeftoverCheckTest, OnlyTheXSocketsTheRunsServersMadeAreCounted)
         VokeTest::WriteBytes(dir / "other", socket + " 1 1.000000000\n");
         EXPECT_EQ(Leftovers(dir, "recorded_left", {dir / "other"}), "");
     }
-    // Removed by the server as it ended: nothing is counted.
-    EXPECT_FALSE(Exists(socket));
+    // Removed by the server as it ended: nothing is counted (another test's
+    // server may have made a socket of that name since).
     EXPECT_EQ(Leftovers(dir, "recorded_left", {record}), "");
     EXPECT_EQ(Leftovers(dir, "recorded_left", {dir / "none"}), "");
 }
